@@ -1,5 +1,7 @@
 #include "tools/kvctl/command_line.h"
 
+#include "records/records_server_address.h"
+
 #include <QCommandLineParser>
 
 #include <array>
@@ -14,12 +16,13 @@ struct CommandInfo
     const char* name;
 };
 
-constexpr std::array<CommandInfo, 5> kCommands = {{
+constexpr std::array<CommandInfo, 6> kCommands = {{
     {Command::Ports, "ports"},
     {Command::Identify, "identify"},
     {Command::Live, "live"},
     {Command::Read, "read"},
     {Command::Write, "write"},
+    {Command::RecordsSync, "records sync"},
 }};
 
 constexpr int kMaxCount = 1000000000;
@@ -68,6 +71,9 @@ const char* const kOverview = "Usage: kvctl <command> [options]\n"
                               "  live       show or log the live values of one transmitter\n"
                               "  read       read a transmitter's settings into a settings file\n"
                               "  write      write a settings file into transmitters and verify it\n"
+                              "  records sync\n"
+                              "             send the device records to the plant's server and fetch\n"
+                              "             the other stations' records\n"
                               "\n"
                               "kvctl <command> --help tells more. --version shows the version.\n"
                               "\n"
@@ -97,6 +103,8 @@ const char* const kIdentifyHelp =
     "Options:\n"
     "  --port PATH    a serial port; may be given several times\n"
     "  --timeout MS   answer time-out of each of the link's 5 tries (default 1000)\n"
+    "  --records-server URL\n"
+    "                 the plant's records server for what waits\n"
     "  -h, --help     show this text\n";
 
 const char* const kLiveHelp =
@@ -135,7 +143,30 @@ const char* const kReadHelp =
     "  --template FILE  a settings file for the same model to take the limit\n"
     "                   outputs from\n"
     "  --timeout MS     answer time-out of each of the link's 5 tries (default 1000)\n"
+    "  --records-server URL\n"
+    "                   the plant's records server for what waits\n"
     "  -h, --help       show this text\n";
+
+const char* const kRecordsSyncHelp =
+    "Usage: kvctl records sync [--records-server URL]\n"
+    "\n"
+    "Sends the device records that wait in this user's records file to the\n"
+    "plant's records server, then fetches the other stations' records into it,\n"
+    "so that history shows them. The server is the first of: --records-server,\n"
+    "the KV_RECORDS_SERVER environment variable, Server= in the [Records] section\n"
+    "of kvconf.ini. Its address is a PostgreSQL URL:\n"
+    "  postgresql://user:password@host:port/database\n"
+    "  postgresql://user@/database?host=/run/postgresql   (a socket folder)\n"
+    "Without a password, ~/.pgpass is read. identify, read and write send what\n"
+    "waits before they exit, taking at most 5 s; what does not go up waits.\n"
+    "\n"
+    "Exit status: 0 nothing waits; 1 the server refused events (they wait);\n"
+    "2 no server configured, a bad address or an unusable records file; 3 the\n"
+    "server cannot be reached, refuses the login or has tables of a newer version.\n"
+    "\n"
+    "Options:\n"
+    "  --records-server URL  the plant's records server\n"
+    "  -h, --help            show this text\n";
 
 const char* const kWriteHelp =
     "Usage: kvctl write --port PATH [--port PATH ...] [--model KV4620|KV4820]\n"
@@ -161,6 +192,8 @@ const char* const kWriteHelp =
     "  --model M      the model to work with, KV4620 or KV4820: the file must be\n"
     "                 for it (default: the model the file names)\n"
     "  --timeout MS   answer time-out of each of the link's 5 tries (default 1000)\n"
+    "  --records-server URL\n"
+    "                 the plant's records server for what waits\n"
     "  -h, --help     show this text\n";
 
 } // namespace
@@ -187,6 +220,8 @@ QString CommandLine::helpText(Invocation::Command topic)
         return QString::fromUtf8(kReadHelp);
     case Command::Write:
         return QString::fromUtf8(kWriteHelp);
+    case Command::RecordsSync:
+        return QString::fromUtf8(kRecordsSyncHelp);
     case Command::Help:
     case Command::Version:
         break;
@@ -214,9 +249,16 @@ bool CommandLine::parse(const QStringList& arguments, Invocation* invocation, QS
         *invocation = result;
         return true;
     }
-    const std::optional<Command> command = commandNamed(first);
+    // "records" names a group: its command is the next word.
+    QString name = first;
+    if (first == QLatin1StringView("records")) {
+        if (arguments.size() < 3 || arguments.at(2).startsWith(u'-'))
+            return fail(QStringLiteral("records needs what to do: sync"));
+        name += u' ' + arguments.at(2);
+    }
+    const std::optional<Command> command = commandNamed(name);
     if (!command)
-        return fail(QStringLiteral("unknown command: ") + first);
+        return fail(QStringLiteral("unknown command: ") + name);
     result.command = *command;
     // So that a usage error can point at the command's help.
     invocation->command = *command;
@@ -233,32 +275,39 @@ bool CommandLine::parse(const QStringList& arguments, Invocation* invocation, QS
     const QCommandLineOption model(QStringLiteral("model"), QString(), QStringLiteral("model"));
     const QCommandLineOption out(QStringLiteral("out"), QString(), QStringLiteral("file"));
     const QCommandLineOption templateFile(QStringLiteral("template"), QString(), QStringLiteral("file"));
-    parser.addOptions({help, port, timeout, count, interval, csv, json, model, out, templateFile});
+    const QCommandLineOption recordsServer(QStringLiteral("records-server"), QString(),
+                                           QStringLiteral("url"));
+    parser.addOptions(
+        {help, port, timeout, count, interval, csv, json, model, out, templateFile, recordsServer});
     QStringList allowed = {QStringLiteral("h"), QStringLiteral("help")};
     switch (result.command) {
     case Command::Identify:
-        allowed << port.names() << timeout.names();
+        allowed << port.names() << timeout.names() << recordsServer.names();
         break;
     case Command::Live:
         allowed << port.names() << timeout.names() << count.names() << interval.names() << csv.names()
                 << json.names();
         break;
     case Command::Read:
-        allowed << port.names() << timeout.names() << model.names() << out.names() << templateFile.names();
+        allowed << port.names() << timeout.names() << model.names() << out.names() << templateFile.names()
+                << recordsServer.names();
         break;
     case Command::Write:
-        allowed << port.names() << timeout.names() << model.names();
+        allowed << port.names() << timeout.names() << model.names() << recordsServer.names();
+        break;
+    case Command::RecordsSync:
+        allowed << recordsServer.names();
         break;
     default:
         break;
     }
-    QStringList rest = arguments.mid(1);
+    QStringList rest = arguments.mid(name == first ? 1 : 2);
     rest.front() = arguments.front();
     if (!parser.parse(rest))
         return fail(parser.errorText());
-    for (const QString& name : parser.optionNames()) {
-        if (!allowed.contains(name))
-            return fail(QStringLiteral("%1 takes no --%2").arg(first, name));
+    for (const QString& option : parser.optionNames()) {
+        if (!allowed.contains(option))
+            return fail(QStringLiteral("%1 takes no --%2").arg(name, option));
     }
     if (parser.isSet(help)) {
         result.helpTopic = result.command;
@@ -276,7 +325,15 @@ bool CommandLine::parse(const QStringList& arguments, Invocation* invocation, QS
         return fail(QStringLiteral("unexpected argument: ") + positional.constFirst());
     }
 
-    if (result.command == Command::Ports) {
+    if (parser.isSet(recordsServer)) {
+        // Checked before any work is done; the address is never repeated,
+        // since it may hold a password.
+        QString addressError;
+        result.recordsServer = parser.value(recordsServer);
+        if (!RecordsServerAddress::parse(result.recordsServer, &addressError))
+            return fail(QStringLiteral("--records-server: ") + addressError);
+    }
+    if (result.command == Command::Ports || result.command == Command::RecordsSync) {
         *invocation = result;
         return true;
     }
