@@ -1,0 +1,568 @@
+#include "records/record_store.h"
+#include "records/records_exchange.h"
+#include "records/records_sync.h"
+#include "tests/support/test_files.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The exchange with a plant's records server, against a private PostgreSQL
+// server that a CTest fixture starts (scripts/test_postgres): kvctl records
+// sync in separate processes, the background worker through a server
+// restart, out-of-order commits, and the refusals that leave events
+// waiting. Each case has a database of its own on that server.
+class tst_RecordsServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void addresses_data();
+    void addresses();
+    void kvctlExchanges_data();
+    void kvctlExchanges();
+    void twoProcessesAtOnce();
+    void workerThroughServerRestart();
+    void outOfOrderCommitsArePulled();
+
+private:
+    QString url(const QString& database, const QString& user = QStringLiteral("kvtest"),
+                const QString& password = QString()) const
+    {
+        return QStringLiteral("postgresql://%1:%2@/%3?host=%4&port=%5")
+            .arg(user, password.isNull() ? m_pg.value("password") : password, database, m_pg.value("socket"),
+                 m_pg.value("port"));
+    }
+    // A new, empty database owned by the test role.
+    void makeDatabase(const QString& name);
+    // The first value of a query as the superuser in the database.
+    QVariant adminValue(const QString& database, const QString& sql);
+    // 0 before the tables are made.
+    int eventsOnServer(const QString& database)
+    {
+        if (!adminValue(database, QStringLiteral("SELECT to_regclass('record_events') IS NOT NULL")).toBool())
+            return 0;
+        return adminValue(database, QStringLiteral("SELECT count(*) FROM record_events")).toInt();
+    }
+    static QList<RecordEvent> addEvents(RecordStore& store, int count, const QString& tag,
+                                        const QString& station);
+    // kvctl with the test's home and data folders and no server but the
+    // one given; the exit status, its messages in *errors.
+    int kvctl(const QStringList& arguments, const QString& home, QString* errors = nullptr,
+              const QStringList& environment = {});
+    void server(const QString& command);
+
+    QHash<QString, QString> m_pg;
+    QTemporaryDir m_dir;
+};
+
+void tst_RecordsServer::initTestCase()
+{
+    const QStringList lines = fileLines(qEnvironmentVariable("KV_TEST_POSTGRES_STATE"));
+    for (const QString& line : lines)
+        m_pg.insert(line.section(u'=', 0, 0), line.section(u'=', 1));
+    if (m_pg.isEmpty() || m_pg.contains("unavailable")) {
+        const QString why = QStringLiteral("PostgreSQL tests skipped: no private server (%1)")
+                                .arg(m_pg.value("unavailable", QStringLiteral("the postgres_start fixture "
+                                                                              "did not run")));
+        if (qEnvironmentVariableIsSet("KV_REQUIRE_POSTGRES"))
+            QFAIL(qPrintable(why));
+        QSKIP(qPrintable(why));
+    }
+    QVERIFY(m_dir.isValid());
+}
+
+void tst_RecordsServer::makeDatabase(const QString& name)
+{
+    const QString sql =
+        QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE); CREATE DATABASE %1 OWNER kvtest").arg(name);
+    for (const QString& statement : sql.split(u';'))
+        adminValue(QStringLiteral("postgres"), statement);
+}
+
+QVariant tst_RecordsServer::adminValue(const QString& database, const QString& sql)
+{
+    QVariant value;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("admin"));
+        db.setHostName(m_pg.value("socket"));
+        db.setPort(m_pg.value("port").toInt());
+        db.setUserName(m_pg.value("admin"));
+        db.setPassword(m_pg.value("admin_password"));
+        db.setDatabaseName(database);
+        if (!db.open())
+            qFatal("admin connection: %s", qPrintable(db.lastError().text()));
+        QSqlQuery query(db);
+        if (!query.exec(sql))
+            qFatal("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
+        if (query.next())
+            value = query.value(0);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("admin"));
+    return value;
+}
+
+QList<RecordEvent> tst_RecordsServer::addEvents(RecordStore& store, int count, const QString& tag,
+                                                const QString& station)
+{
+    QList<RecordEvent> events;
+    const QUuid session = QUuid::createUuid();
+    for (int i = 0; i < count; ++i) {
+        RecordEvent e;
+        e.id = i == 0 ? session : QUuid::createUuid();
+        e.time = QDateTime::currentDateTime().addMSecs(i).toOffsetFromUtc(5400);
+        e.tag = tag;
+        e.station = station;
+        e.user = QStringLiteral("ann");
+        e.program = QStringLiteral("kvctl");
+        e.version = QStringLiteral("0.1");
+        e.port = QStringLiteral("/dev/ttyUSB0");
+        e.model = QStringLiteral("KV4820");
+        e.firmware = 0x0102;
+        e.session = i == 0 ? QUuid() : session;
+        e.kind = QLatin1StringView(i == 0 ? RecordEvent::SessionStart : RecordEvent::SettingsRead);
+        e.data =
+            QJsonObject{{"asFound", i == 1},
+                        {"settings", QJsonObject{{"scaleLow", QJsonObject{{"value", 10.5}, {"unit", "°C"}}}}},
+                        {"n", i}};
+        if (!store.append(e))
+            qFatal("append failed");
+        events.append(e);
+    }
+    return events;
+}
+
+int tst_RecordsServer::kvctl(const QStringList& arguments, const QString& home, QString* errors,
+                             const QStringList& environment)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("KV_RECORDS_SERVER"));
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    for (const QString& setting : environment)
+        env.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(KVCTL_PATH), arguments);
+    if (!process.waitForFinished(60000))
+        qFatal("kvctl did not finish");
+    if (errors)
+        *errors = QString::fromUtf8(process.readAllStandardError());
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+void tst_RecordsServer::server(const QString& command)
+{
+    QCOMPARE(QProcess::execute(qEnvironmentVariable("KV_TEST_POSTGRES"),
+                               {command, qEnvironmentVariable("KV_TEST_POSTGRES_STATE")}),
+             0);
+}
+
+void tst_RecordsServer::addresses_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("database");
+    // For an address that is refused: a part of the reason.
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("all parts, encoded") << "postgresql://ann%20b:s%40cret@db.plant:6543/rec%2Fords"
+                                        << "ann b"
+                                        << "s@cret"
+                                        << "db.plant" << 6543 << "rec/ords"
+                                        << ""
+                                        << "postgresql://ann%20b@db.plant:6543/rec%2Fords";
+    QTest::newRow("socket folder") << "postgres://kv@/rec?host=%2Frun%2Fpostgresql&port=5433"
+                                   << "kv"
+                                   << ""
+                                   << "/run/postgresql" << 5433 << "rec"
+                                   << ""
+                                   << "postgresql://kv@:5433/rec?host=/run/postgresql";
+    QTest::newRow("IPv6, password in the query")
+        << "postgresql://[::1]/d?user=u&password=p%26q&sslmode=require"
+        << "u"
+        << "p&q"
+        << "::1" << 5432 << "d"
+        << ""
+        << "postgresql://u@[::1]/d?sslmode=require";
+    QTest::newRow("an unencoded @ in the password") << "postgresql://u:p@ss@h/d"
+                                                    << "u"
+                                                    << "p@ss"
+                                                    << "h" << 5432 << "d"
+                                                    << ""
+                                                    << "postgresql://u@h/d";
+    QTest::newRow("other scheme") << "http://u:secret9@h/d"
+                                  << ""
+                                  << ""
+                                  << "" << 0 << ""
+                                  << "postgresql://"
+                                  << "";
+    QTest::newRow("port out of range") << "postgresql://u:secret9@h:65536/d"
+                                       << ""
+                                       << ""
+                                       << "" << 0 << ""
+                                       << "port must be a number from 1 to 65535"
+                                       << "";
+    QTest::newRow("port with a sign") << "postgresql://h/d?port=+5432"
+                                      << ""
+                                      << ""
+                                      << "" << 0 << ""
+                                      << "not \"+5432\""
+                                      << "";
+    QTest::newRow("bad escape") << "postgresql://u:secret9%4@h/d"
+                                << ""
+                                << ""
+                                << "" << 0 << ""
+                                << "% not followed by two hex digits"
+                                << "";
+    QTest::newRow("unknown parameter") << "postgresql://h/d?connect_timeout=1"
+                                       << ""
+                                       << ""
+                                       << "" << 0 << ""
+                                       << "unknown parameter \"connect_timeout\""
+                                       << "";
+    QTest::newRow("host twice") << "postgresql://h/d?host=/tmp"
+                                << ""
+                                << ""
+                                << "" << 0 << ""
+                                << "host is given twice"
+                                << "";
+    QTest::newRow("several hosts") << "postgresql://h1,h2/d"
+                                   << ""
+                                   << ""
+                                   << "" << 0 << ""
+                                   << "several hosts"
+                                   << "";
+    QTest::newRow("sslmode") << "postgresql://h/d?sslmode=maybe"
+                             << ""
+                             << ""
+                             << "" << 0 << ""
+                             << "sslmode must be one of"
+                             << "";
+}
+
+void tst_RecordsServer::addresses()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, refusal);
+    QString error;
+    const std::optional<RecordsServerAddress> address = RecordsServerAddress::parse(url, &error);
+    if (!refusal.isEmpty()) {
+        QVERIFY(!address);
+        QVERIFY2(error.contains(refusal), qPrintable(error));
+        QVERIFY(!error.contains(QStringLiteral("secret9")));
+        return;
+    }
+    QVERIFY2(address, qPrintable(error));
+    QTEST(address->user, "user");
+    QTEST(address->password, "password");
+    QTEST(address->host, "host");
+    QTEST(address->port, "port");
+    QTEST(address->database, "database");
+    QTEST(address->displayText(), "shown");
+    // What is shown reads back as the same server.
+    RecordsServerAddress shown = *RecordsServerAddress::parse(address->displayText(), &error);
+    shown.password = address->password;
+    QCOMPARE(shown, *address);
+}
+
+void tst_RecordsServer::kvctlExchanges_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<int>("waitingAfter");
+    QTest::addColumn<int>("onServerAfter");
+    const QStringList sync = {"records", "sync"};
+    const QStringList identify = {"identify", "--port", "/nonexistent/ttyKV"};
+    QTest::newRow("sends and fetches") << "" << sync << 0 << "" << 0 << 3;
+    QTest::newRow("password from ~/.pgpass") << "pgpass" << sync << 0 << "" << 0 << 3;
+    QTest::newRow("tables from the README's SQL") << "readme" << sync << 0 << "" << 0 << 3;
+    QTest::newRow("an event the server refuses") << "nul" << sync << 1 << "refused" << 1 << 4;
+    QTest::newRow("no server") << "none" << sync << 2 << "no records server" << 3 << 0;
+    QTest::newRow("bad address in the environment")
+        << "badenv" << sync << 2 << "KV_RECORDS_SERVER: " << 3 << 0;
+    QTest::newRow("wrong password") << "password" << sync << 3 << "refused the login" << 3 << 0;
+    QTest::newRow("nothing at the address") << "away" << sync << 3 << "Cannot reach" << 3 << 0;
+    QTest::newRow("tables of a newer version") << "newer" << sync << 3 << "version 2" << 3 << 0;
+    QTest::newRow("no right to make the tables") << "nocreate" << sync << 3 << "may not make them" << 3 << -1;
+    // A command that records sends what waits before it exits, whatever
+    // its own outcome (here a port that does not exist).
+    QTest::newRow("identify sends before it exits") << "" << identify << 3 << "" << 0 << 3;
+    QTest::newRow("identify with the server away")
+        << "away" << identify << 3 << "3 device record(s) wait" << 3 << 0;
+}
+
+// kvctl records sync and the push at the end of a command, in a process of
+// their own, with every outcome the exit status tells apart.
+void tst_RecordsServer::kvctlExchanges()
+{
+    QFETCH(QString, setup);
+    QFETCH(QStringList, command);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    QFETCH(int, waitingAfter);
+    QFETCH(int, onServerAfter);
+    const QString database =
+        QStringLiteral("exchange_%1")
+            .arg(QTest::currentDataTag())
+            .toLower()
+            .replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("_"));
+    makeDatabase(database);
+    const QString home = m_dir.filePath(database);
+    QString address = url(database);
+    QStringList environment;
+
+    // Another station's events, already on the server.
+    if (setup == QLatin1String("readme") || setup == QLatin1String("nocreate")) {
+        // A role that owns nothing and may not make tables in the database.
+        adminValue(database,
+                   QStringLiteral("ALTER DATABASE %1 OWNER TO %2").arg(database, m_pg.value("admin")));
+        adminValue(database,
+                   QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = "
+                                  "'kvstation') THEN CREATE ROLE kvstation LOGIN PASSWORD 'st'; END IF; "
+                                  "END $$"));
+        address = url(database, QStringLiteral("kvstation"), QStringLiteral("st"));
+    }
+    if (setup == QLatin1String("readme")) {
+        const QString readme = QString::fromUtf8(readAll(QStringLiteral(KV_README_PATH)));
+        const QString fence = QStringLiteral("```");
+        const qsizetype start =
+            readme.indexOf(fence + QStringLiteral("sql\n-- connected to the records database"));
+        QVERIFY(start > 0);
+        const qsizetype body = start + fence.size() + 4;
+        adminValue(database, readme.mid(body, readme.indexOf(fence, body) - body));
+    }
+    if (setup != QLatin1String("nocreate")) {
+        RecordStore other(m_dir.filePath(database + QStringLiteral("-other.sqlite")));
+        QVERIFY(other.open());
+        addEvents(other, 2, QStringLiteral("TT-2"), QStringLiteral("station-2"));
+        RecordsServer server(*RecordsServerAddress::parse(address, nullptr));
+        RecordsExchange exchange(&other, &server);
+        const RecordsExchange::Result pushed = exchange.push(QDeadlineTimer(20000));
+        QVERIFY2(pushed.problem.ok(), qPrintable(pushed.problem.message));
+    }
+    if (setup == QLatin1String("newer"))
+        adminValue(database, QStringLiteral("UPDATE record_schema SET version = 2"));
+
+    RecordStore store(home + QStringLiteral("/data/kvconf/records.sqlite"));
+    QVERIFY(store.open());
+    const QList<RecordEvent> mine = addEvents(store, 3, QStringLiteral("TT-1"), QStringLiteral("station-1"));
+    if (setup == QLatin1String("nul")) {
+        // jsonb holds no NUL character: the server refuses this one event,
+        // sent between two good ones.
+        RecordEvent bad = mine.at(1);
+        bad.id = QUuid::createUuid();
+        bad.data.insert(QStringLiteral("note"), QStringLiteral("a%1b").arg(QChar(0)));
+        QVERIFY(store.append(bad));
+        addEvents(store, 1, QStringLiteral("TT-1"), QStringLiteral("station-1"));
+    } else if (setup == QLatin1String("pgpass")) {
+        QVERIFY(QDir().mkpath(home));
+        QVERIFY(
+            writeAll(home + QStringLiteral("/.pgpass"),
+                     QStringLiteral("*:*:%1:kvtest:%2\n").arg(database, m_pg.value("password")).toUtf8()));
+        QVERIFY(
+            QFile::setPermissions(home + QStringLiteral("/.pgpass"), QFile::ReadOwner | QFile::WriteOwner));
+        address = QStringLiteral("postgresql://kvtest@/%1?host=%2&port=%3")
+                      .arg(database, m_pg.value("socket"), m_pg.value("port"));
+    } else if (setup == QLatin1String("password")) {
+        address = url(database, QStringLiteral("kvtest"), QStringLiteral("wrong"));
+    } else if (setup == QLatin1String("away")) {
+        address = QStringLiteral("postgresql://kvtest:x@/%1?host=%2").arg(database, m_dir.path());
+    } else if (setup == QLatin1String("badenv")) {
+        environment << QStringLiteral("KV_RECORDS_SERVER=postgresql://h:0/d");
+    }
+
+    QStringList arguments = command;
+    if (setup != QLatin1String("none") && setup != QLatin1String("badenv"))
+        arguments << QStringLiteral("--records-server") << address;
+    QString errors;
+    QCOMPARE(kvctl(arguments, home, &errors, environment), exitCode);
+    QVERIFY2(errors.contains(said), qPrintable(errors));
+    QVERIFY(!errors.contains(m_pg.value("password")));
+    QCOMPARE(store.waitingCount(), waitingAfter);
+    if (onServerAfter >= 0)
+        QCOMPARE(adminValue(database, QStringLiteral("SELECT count(*) FROM record_events WHERE station = "
+                                                     "'station-1'"))
+                     .toInt(),
+                 onServerAfter);
+    if (command == QStringList{"records", "sync"} && exitCode <= 1)
+        QCOMPARE(store.historySize(QStringLiteral("TT-2")), 2);
+}
+
+// Two stations, each a kvctl process with a file of its own, sending into
+// one server at once (the first to arrive makes the tables, the other
+// waits for them): afterwards the server holds every event once and each
+// file, after one more sync, every event of both, field for field.
+void tst_RecordsServer::twoProcessesAtOnce()
+{
+    constexpr int perStation = 1500;
+    makeDatabase(QStringLiteral("two_at_once"));
+    const QString address = url(QStringLiteral("two_at_once"));
+    QList<QList<RecordEvent>> made;
+    for (const QString& name : {QStringLiteral("a"), QStringLiteral("b")}) {
+        RecordStore store(m_dir.filePath(name + QStringLiteral("/data/kvconf/records.sqlite")));
+        QVERIFY(store.open());
+        made.append(addEvents(store, perStation, QStringLiteral("TT-") + name.toUpper(),
+                              QStringLiteral("station-") + name));
+    }
+    auto syncBoth = [&] {
+        std::array<QProcess, 2> processes;
+        for (int i = 0; i < 2; ++i) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(i == 0 ? "a/data" : "b/data"));
+            processes[i].setProcessEnvironment(env);
+            processes[i].start(QStringLiteral(KVCTL_PATH), {"records", "sync", "--records-server", address});
+        }
+        for (QProcess& p : processes) {
+            QVERIFY(p.waitForFinished(60000));
+            QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        }
+    };
+    syncBoth();
+    if (QTest::currentTestFailed())
+        return;
+    syncBoth();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(adminValue(QStringLiteral("two_at_once"),
+                        QStringLiteral("SELECT count(DISTINCT id) FROM record_events"))
+                 .toInt(),
+             2 * perStation);
+    QCOMPARE(adminValue(QStringLiteral("two_at_once"), QStringLiteral("SELECT count(*) FROM record_events"))
+                 .toInt(),
+             2 * perStation);
+    for (const QString& name : {QStringLiteral("a"), QStringLiteral("b")}) {
+        RecordStore store(m_dir.filePath(name + QStringLiteral("/data/kvconf/records.sqlite")));
+        QVERIFY(store.open());
+        QCOMPARE(store.waitingCount(), 0);
+        QCOMPARE(store.historySize(QStringLiteral("TT-A")), perStation);
+        QCOMPARE(store.historySize(QStringLiteral("TT-B")), perStation);
+        // Through the server and back, every field as it was made.
+        for (const QList<RecordEvent>& events : made) {
+            for (const RecordEvent& e : {events.first(), events.at(1), events.last()}) {
+                const std::optional<RecordEvent> kept = store.event(e.id);
+                QVERIFY(kept);
+                QCOMPARE(*kept, e);
+                QCOMPARE(kept->time.offsetFromUtc(), 5400);
+            }
+        }
+    }
+}
+
+// The window's worker while the server goes away mid-run and comes back:
+// the events recorded meanwhile wait, the status says why, and afterwards
+// every event is on the server exactly once and nothing waits.
+void tst_RecordsServer::workerThroughServerRestart()
+{
+    makeDatabase(QStringLiteral("restart"));
+    const QString path = m_dir.filePath(QStringLiteral("restart.sqlite"));
+    RecordStore store(path);
+    QVERIFY(store.open());
+    addEvents(store, 2000, QStringLiteral("TT-R"), QStringLiteral("station-r"));
+
+    RecordsSync::Options options;
+    options.databasePath = path;
+    options.serverUrl = url(QStringLiteral("restart"));
+    options.intervalMs = 200;
+    options.batchSize = 50;
+    RecordsSync sync(options);
+    QSignalSpy statuses(&sync, &RecordsSync::statusChanged);
+    sync.start();
+    QTRY_VERIFY_WITH_TIMEOUT(eventsOnServer(QStringLiteral("restart")) > 0, 20000);
+    // Most likely mid-push: the server goes away as its machine would.
+    server(QStringLiteral("pause"));
+    addEvents(store, 20, QStringLiteral("TT-R2"), QStringLiteral("station-r"));
+    sync.poke();
+    QTRY_VERIFY_WITH_TIMEOUT(sync.status().failure == RecordsFailure::Unreachable, 20000);
+    QVERIFY(sync.status().waiting >= 20);
+    QVERIFY2(sync.status().lastError.contains(QStringLiteral("Cannot reach the records server")),
+             qPrintable(sync.status().lastError));
+    QVERIFY(!sync.status().lastError.contains(m_pg.value("password")));
+    QVERIFY(!statuses.isEmpty());
+
+    server(QStringLiteral("resume"));
+    QTRY_VERIFY_WITH_TIMEOUT(sync.status().waiting == 0 && sync.status().failure == RecordsFailure::None,
+                             30000);
+    QVERIFY(sync.status().lastExchange.isValid());
+    QVERIFY(sync.status().lastError.isEmpty());
+    QVERIFY(sync.stop());
+    QCOMPARE(store.waitingCount(), 0);
+    QCOMPARE(eventsOnServer(QStringLiteral("restart")), 2020);
+}
+
+// A transaction that took its sequence numbers first but commits after a
+// later one: a pull in between must not move past it. And events sent
+// twice are kept once.
+void tst_RecordsServer::outOfOrderCommitsArePulled()
+{
+    makeDatabase(QStringLiteral("out_of_order"));
+    const RecordsServerAddress address =
+        *RecordsServerAddress::parse(url(QStringLiteral("out_of_order")), nullptr);
+    RecordStore store(m_dir.filePath(QStringLiteral("out_of_order.sqlite")));
+    QVERIFY(store.open());
+    RecordsServer server(address);
+    QVERIFY(server.connect().ok());
+    RecordsExchange exchange(&store, &server);
+
+    const QString insert = QStringLiteral(
+        "INSERT INTO record_events (id, time, utc, tag, station, user_name, program, version, port, model, "
+        "firmware, kind, data) VALUES ('%1', '2025-01-01T10:00:00.000+01:00', '2025-01-01T09:00:00Z', "
+        "'TT-O', "
+        "'%2', 'ann', 'kvconf', '0.1', '/dev/ttyS0', 'KV4620', 0, 'command', '{}')");
+    const QUuid early = QUuid::createUuid();
+    const QUuid late = QUuid::createUuid();
+    {
+        std::array<QSqlDatabase, 2> stations;
+        for (int i = 0; i < 2; ++i) {
+            stations[i] =
+                QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("station%1").arg(i));
+            stations[i].setHostName(address.host);
+            stations[i].setPort(address.port);
+            stations[i].setUserName(address.user);
+            stations[i].setPassword(address.password);
+            stations[i].setDatabaseName(address.database);
+            QVERIFY2(stations[i].open(), qPrintable(stations[i].lastError().text()));
+        }
+        QSqlQuery first(stations[0]);
+        QSqlQuery second(stations[1]);
+        QVERIFY(first.exec(QStringLiteral("BEGIN")));
+        QVERIFY(first.exec(insert.arg(early.toString(QUuid::WithoutBraces), QStringLiteral("first"))));
+        QVERIFY(second.exec(QStringLiteral("BEGIN")));
+        QVERIFY(second.exec(insert.arg(late.toString(QUuid::WithoutBraces), QStringLiteral("second"))));
+        QVERIFY(second.exec(QStringLiteral("COMMIT")));
+
+        QVERIFY(exchange.pull(QDeadlineTimer(10000)).problem.ok());
+        QVERIFY(first.exec(QStringLiteral("COMMIT")));
+        QVERIFY(exchange.pull(QDeadlineTimer(10000)).problem.ok());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("station0"));
+    QSqlDatabase::removeDatabase(QStringLiteral("station1"));
+    QVERIFY(store.event(early));
+    QVERIFY(store.event(late));
+    QCOMPARE(store.historySize(QStringLiteral("TT-O")), 2);
+    // Kept for this server: a new exchange resumes after them.
+    QVERIFY(!store.syncValue(RecordsExchange::cursorKey(server.instance())).isEmpty());
+    QCOMPARE(RecordsExchange(&store, &server).pull(QDeadlineTimer(10000)).pulled, 0);
+
+    // A batch whose commit was not confirmed goes again: passed over.
+    const std::optional<RecordEvent> again = store.event(early);
+    int added = -1;
+    QVERIFY(server.push({*again, *again}, &added).ok());
+    QCOMPARE(added, 0);
+}
+
+QTEST_GUILESS_MAIN(tst_RecordsServer)
+#include "tst_records_server.moc"
