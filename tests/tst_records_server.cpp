@@ -176,114 +176,51 @@ void tst_RecordsServer::server(const QString& command)
 void tst_RecordsServer::addresses_data()
 {
     QTest::addColumn<QString>("url");
-    QTest::addColumn<QString>("user");
-    QTest::addColumn<QString>("password");
-    QTest::addColumn<QString>("host");
-    QTest::addColumn<int>("port");
-    QTest::addColumn<QString>("database");
-    // For an address that is refused: a part of the reason.
-    QTest::addColumn<QString>("refusal");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("all parts, encoded") << "postgresql://ann%20b:s%40cret@db.plant:6543/rec%2Fords"
-                                        << "ann b"
-                                        << "s@cret"
-                                        << "db.plant" << 6543 << "rec/ords"
-                                        << ""
-                                        << "postgresql://ann%20b@db.plant:6543/rec%2Fords";
-    QTest::newRow("socket folder") << "postgres://kv@/rec?host=%2Frun%2Fpostgresql&port=5433"
-                                   << "kv"
-                                   << ""
-                                   << "/run/postgresql" << 5433 << "rec"
-                                   << ""
-                                   << "postgresql://kv@:5433/rec?host=/run/postgresql";
-    QTest::newRow("IPv6, password in the query")
-        << "postgresql://[::1]/d?user=u&password=p%26q&sslmode=require"
-        << "u"
-        << "p&q"
-        << "::1" << 5432 << "d"
-        << ""
-        << "postgresql://u@[::1]/d?sslmode=require";
-    QTest::newRow("an unencoded @ in the password") << "postgresql://u:p@ss@h/d"
-                                                    << "u"
-                                                    << "p@ss"
-                                                    << "h" << 5432 << "d"
-                                                    << ""
-                                                    << "postgresql://u@h/d";
-    QTest::newRow("other scheme") << "http://u:secret9@h/d"
-                                  << ""
-                                  << ""
-                                  << "" << 0 << ""
-                                  << "postgresql://"
-                                  << "";
-    QTest::newRow("port out of range") << "postgresql://u:secret9@h:65536/d"
-                                       << ""
-                                       << ""
-                                       << "" << 0 << ""
-                                       << "port must be a number from 1 to 65535"
-                                       << "";
-    QTest::newRow("an unencoded / in the password") << "postgresql://u:secret9/x@h/d"
-                                                    << ""
-                                                    << ""
-                                                    << "" << 0 << ""
-                                                    << "%2F for /"
-                                                    << "";
-    QTest::newRow("port with a sign") << "postgresql://h/d?port=+5432"
-                                      << ""
-                                      << ""
-                                      << "" << 0 << ""
-                                      << "not \"+5432\""
-                                      << "";
-    QTest::newRow("bad escape") << "postgresql://u:secret9%4@h/d"
-                                << ""
-                                << ""
-                                << "" << 0 << ""
-                                << "% not followed by two hex digits"
-                                << "";
-    QTest::newRow("unknown parameter") << "postgresql://h/d?connect_timeout=1"
-                                       << ""
-                                       << ""
-                                       << "" << 0 << ""
-                                       << "unknown parameter \"connect_timeout\""
-                                       << "";
-    QTest::newRow("host twice") << "postgresql://h/d?host=/tmp"
-                                << ""
-                                << ""
-                                << "" << 0 << ""
-                                << "host is given twice"
-                                << "";
-    QTest::newRow("several hosts") << "postgresql://h1,h2/d"
-                                   << ""
-                                   << ""
-                                   << "" << 0 << ""
-                                   << "several hosts"
-                                   << "";
-    QTest::newRow("sslmode") << "postgresql://h/d?sslmode=maybe"
-                             << ""
-                             << ""
-                             << "" << 0 << ""
-                             << "sslmode must be one of"
-                             << "";
+    // A valid address: "user|password|host|port|database"; empty when refused.
+    QTest::addColumn<QString>("parts");
+    // A valid address as shown; a refused one: a part of the reason.
+    QTest::addColumn<QString>("said");
+    auto row = [](const char* name, const char* url, const char* parts, const char* said) {
+        QTest::newRow(name) << QString::fromUtf8(url) << QString::fromUtf8(parts) << QString::fromUtf8(said);
+    };
+    row("all parts, encoded", "postgresql://ann%20b:s%40cret@db.plant:6543/rec%2Fords",
+        "ann b|s@cret|db.plant|6543|rec/ords", "postgresql://ann%20b@db.plant:6543/rec%2Fords");
+    row("socket folder", "postgres://kv@/rec?host=%2Frun%2Fpostgresql&port=5433",
+        "kv||/run/postgresql|5433|rec", "postgresql://kv@:5433/rec?host=/run/postgresql");
+    row("IPv6, password in the query", "postgresql://[::1]/d?user=u&password=p%26q&sslmode=require",
+        "u|p&q|::1|5432|d", "postgresql://u@[::1]/d?sslmode=require");
+    row("an unencoded @ in the password", "postgresql://u:p@ss@h/d", "u|p@ss|h|5432|d", "postgresql://u@h/d");
+    row("other scheme", "http://u:secret9@h/d", "", "postgresql://");
+    row("port out of range", "postgresql://u:secret9@h:65536/d", "", "port must be a number from 1 to 65535");
+    row("an unencoded / in the password", "postgresql://u:secret9/x@h/d", "", "%2F for /");
+    row("port with a sign", "postgresql://h/d?port=+5432", "", "not \"+5432\"");
+    row("bad escape", "postgresql://u:secret9%4@h/d", "", "% not followed by two hex digits");
+    row("unknown parameter", "postgresql://h/d?connect_timeout=1", "",
+        "unknown parameter \"connect_timeout\"");
+    row("host twice", "postgresql://h/d?host=/tmp", "", "host is given twice");
+    row("several hosts", "postgresql://h1,h2/d", "", "several hosts");
+    row("sslmode", "postgresql://h/d?sslmode=maybe", "", "sslmode must be one of");
 }
 
 void tst_RecordsServer::addresses()
 {
     QFETCH(QString, url);
-    QFETCH(QString, refusal);
+    QFETCH(QString, parts);
+    QFETCH(QString, said);
     QString error;
     const std::optional<RecordsServerAddress> address = RecordsServerAddress::parse(url, &error);
-    if (!refusal.isEmpty()) {
+    if (parts.isEmpty()) {
         QVERIFY(!address);
-        QVERIFY2(error.contains(refusal), qPrintable(error));
+        QVERIFY2(error.contains(said), qPrintable(error));
         QVERIFY(!error.contains(QStringLiteral("secret9")));
         return;
     }
     QVERIFY2(address, qPrintable(error));
-    QTEST(address->user, "user");
-    QTEST(address->password, "password");
-    QTEST(address->host, "host");
-    QTEST(address->port, "port");
-    QTEST(address->database, "database");
-    QTEST(address->displayText(), "shown");
+    const QStringList expected = parts.split(u'|');
+    QCOMPARE((QStringList{address->user, address->password, address->host, QString::number(address->port),
+                          address->database}),
+             expected);
+    QCOMPARE(address->displayText(), said);
     // What is shown reads back as the same server.
     RecordsServerAddress shown = *RecordsServerAddress::parse(address->displayText(), &error);
     shown.password = address->password;
